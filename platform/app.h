@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/context.h"
+#include "platform/window.h"
+
+namespace platform {
+
+// The running application: owns the context, the modules and the windows for
+// the whole run.
+class App {
+public:
+    virtual ~App() = default;
+    virtual const Context& context() const = 0;
+    // Queues fn to the main thread's event loop; safe from any thread.
+    virtual void run_on_main(std::function<void()> fn) = 0;
+    // Runs fn on the task pool, off the main thread.
+    virtual void spawn(std::function<void()> fn) = 0;
+    // Ends the event loop; the process then exits with code. Any thread.
+    virtual void request_exit(int code) = 0;
+    // Exact label match; nullptr when there is no such window. Main thread.
+    virtual Window* window(std::string_view label) = 0;
+    const Icon& default_window_icon() const { return context().default_window_icon; }
+};
+
+}  // namespace platform

@@ -1,0 +1,167 @@
+#include "platform/gtk/gtk_window.h"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include "platform/gtk/gtk_app.h"
+
+namespace platform::gtk {
+
+GtkShellWindow::GtkShellWindow(GtkApp& app, const WindowConfig& config)
+    : app_(app),
+      label_(config.label),
+      window_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      webview_(std::make_unique<GtkShellWebView>(app, config.label)) {
+    g_object_ref_sink(window_);
+    gtk_window_set_title(window_, config.title.c_str());
+    gtk_window_set_default_size(window_, config.width, config.height);
+
+    GdkGeometry hints{};
+    int mask = 0;
+    if (config.min_width || config.min_height) {
+        hints.min_width = config.min_width.value_or(0);
+        hints.min_height = config.min_height.value_or(0);
+        mask |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_width || config.max_height) {
+        hints.max_width = config.max_width.value_or(G_MAXINT16);
+        hints.max_height = config.max_height.value_or(G_MAXINT16);
+        mask |= GDK_HINT_MAX_SIZE;
+    }
+    if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, static_cast<GdkWindowHints>(mask));
+
+    gtk_window_set_resizable(window_, config.resizable);
+    gtk_window_set_deletable(window_, config.closable);
+    gtk_window_set_decorated(window_, config.decorations);
+    gtk_window_set_skip_taskbar_hint(window_, config.skip_taskbar);
+    gtk_window_set_keep_above(window_, config.always_on_top);
+    gtk_window_set_accept_focus(window_, config.focus);
+    if (config.center)
+        gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+    else if (config.x && config.y)
+        gtk_window_move(window_, *config.x, *config.y);
+    if (config.maximized) gtk_window_maximize(window_);
+    if (config.fullscreen) gtk_window_fullscreen(window_);
+
+    GtkWidget* view = GTK_WIDGET(webview_->widget());
+    gtk_container_add(GTK_CONTAINER(window_), view);
+    gtk_widget_show(view);
+
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+    g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+    g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+    g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(on_scale), this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+
+    webkit_web_view_load_uri(webview_->widget(), config.url.c_str());
+    if (config.visible) {
+        gtk_widget_show(GTK_WIDGET(window_));
+        // At launch the application comes to the front.
+        if (config.focus) gtk_window_present(window_);
+    }
+}
+
+GtkShellWindow::~GtkShellWindow() {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+    g_object_unref(window_);
+}
+
+void GtkShellWindow::on_main(std::function<void()> fn) {
+    if (app_.on_main_thread())
+        fn();
+    else
+        app_.run_on_main(std::move(fn));
+}
+
+void GtkShellWindow::show() {
+    on_main([this] {
+        if (!destroyed_) gtk_widget_show(GTK_WIDGET(window_));
+    });
+}
+
+void GtkShellWindow::hide() {
+    on_main([this] {
+        if (!destroyed_) gtk_widget_hide(GTK_WIDGET(window_));
+    });
+}
+
+void GtkShellWindow::set_focus() {
+    on_main([this] {
+        if (destroyed_ || !is_visible() || minimized_) return;
+        guint32 time = gtk_get_current_event_time();
+#ifdef GDK_WINDOWING_X11
+        // Outside an input event (a D-Bus call, a second launch) the server's
+        // own time keeps focus-stealing prevention from ignoring the request.
+        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+        if (time == GDK_CURRENT_TIME && gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+            time = gdk_x11_get_server_time(gdk_window);
+#endif
+        gtk_window_present_with_time(window_, time);
+    });
+}
+
+bool GtkShellWindow::is_visible() const { return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
+
+void GtkShellWindow::on_event(WindowEventListener listener) {
+    app_.run_on_main([this, listener = std::move(listener)]() mutable { listeners_.push_back(std::move(listener)); });
+}
+
+void GtkShellWindow::deliver(const WindowEvent& event) {
+    for (const auto& listener : listeners_) listener(event);
+    app_.window_event(*this, event);
+}
+
+gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    WindowEvent event(WindowEventKind::CloseRequested);
+    static_cast<GtkShellWindow*>(self)->deliver(event);
+    // TRUE keeps GTK from destroying the window.
+    return event.close_prevented();
+}
+
+gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+    if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)
+        static_cast<GtkShellWindow*>(self)->minimized_ = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    return FALSE;
+}
+
+gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    if (event->width != self->last_width_ || event->height != self->last_height_) {
+        self->last_width_ = event->width;
+        self->last_height_ = event->height;
+        self->deliver(WindowEvent(WindowEventKind::Resized));
+    }
+    if (event->x != self->last_x_ || event->y != self->last_y_) {
+        self->last_x_ = event->x;
+        self->last_y_ = event->y;
+        self->deliver(WindowEvent(WindowEventKind::Moved));
+    }
+    return FALSE;
+}
+
+gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent(WindowEventKind::Focused));
+    return FALSE;
+}
+
+gboolean GtkShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent(WindowEventKind::Blurred));
+    return FALSE;
+}
+
+void GtkShellWindow::on_scale(GObject*, GParamSpec*, gpointer self) {
+    static_cast<GtkShellWindow*>(self)->deliver(WindowEvent(WindowEventKind::ScaleFactorChanged));
+}
+
+void GtkShellWindow::on_destroy(GtkWidget*, gpointer data) {
+    auto* self = static_cast<GtkShellWindow*>(data);
+    self->destroyed_ = true;
+    self->deliver(WindowEvent(WindowEventKind::Destroyed));
+    self->app_.window_destroyed(*self);
+}
+
+}  // namespace platform::gtk

@@ -8,7 +8,7 @@ packages=(
   cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   libgtest-dev libgmock-dev
   # a private desktop for tests and the headless demo
-  xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-bin
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-bin
   python3 python3-gi gir1.2-gtk-3.0 python3-dbusmock
   fonts-droid-fallback
 )

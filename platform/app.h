@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "platform/context.h"
+#include "platform/result.h"
+#include "platform/tray.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -22,6 +24,12 @@ public:
     virtual void request_exit(int code) = 0;
     // Exact label match; nullptr when there is no such window. Main thread.
     virtual Window* window(std::string_view label) = 0;
+    // Registers a status-bar icon for the rest of the run; its menu-event
+    // routine hears item clicks of every menu of the application. Main thread.
+    virtual Outcome add_tray_icon(TrayIcon icon) = 0;
+    // Whether a desktop host shows one of the application's status-bar icons
+    // right now. Main thread.
+    virtual bool tray_shown() const = 0;
     const Icon& default_window_icon() const { return context().default_window_icon; }
 };
 

@@ -16,6 +16,9 @@ namespace platform {
 
 using SetupRoutine = std::function<Outcome(App&)>;
 using WindowEventRoutine = std::function<void(App&, Window&, const WindowEvent&)>;
+// Runs in the running instance when the program is started again in the same
+// session; the new process then ends.
+using SecondLaunchRoutine = std::function<void(App&)>;
 
 class Builder {
 public:
@@ -38,10 +41,16 @@ public:
         return *this;
     }
 
+    Builder& on_second_launch(SecondLaunchRoutine routine) {
+        second_launch_ = std::move(routine);
+        return *this;
+    }
+
     const bridge::InvokeKey& invoke_key() const { return key_; }
     const std::vector<bridge::Module>& modules() const { return modules_; }
     const SetupRoutine& setup_routine() const { return setup_; }
     const std::vector<WindowEventRoutine>& window_event_routines() const { return window_event_routines_; }
+    const SecondLaunchRoutine& second_launch_routine() const { return second_launch_; }
 
 private:
     explicit Builder(bridge::InvokeKey key) : key_(std::move(key)) {}
@@ -49,6 +58,7 @@ private:
     std::vector<bridge::Module> modules_;
     SetupRoutine setup_;
     std::vector<WindowEventRoutine> window_event_routines_;
+    SecondLaunchRoutine second_launch_;
 };
 
 // Implemented by the backend (platform/gtk). build() fails when the desktop

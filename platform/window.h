@@ -45,6 +45,7 @@ public:
     virtual std::string label() const = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
+    virtual void minimize() = 0;
     // Brings the window to the front and activates the application, only when
     // it is visible and not minimised at that moment.
     virtual void set_focus() = 0;

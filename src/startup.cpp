@@ -46,7 +46,9 @@ void start(const StartupHooks& hooks) {
     builder->plugin(notification::module())
         .plugin(autostart::module())
         .setup(setup)
-        .on_window_event(window_event_routine);
+        .on_window_event(window_event_routine)
+        // Launching the shell again brings the running one's window back.
+        .on_second_launch(show_main_window);
 
     std::optional<platform::Result<platform::Context>> context;
     if (int err = hooks.run_thread(kContextThreadStack, kContextThreadName,

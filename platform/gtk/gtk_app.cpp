@@ -9,6 +9,7 @@
 
 #include "platform/fatal.h"
 #include "platform/gtk/app_scheme.h"
+#include "shell/app_menu.h"
 
 namespace platform::gtk {
 
@@ -45,12 +46,21 @@ void keep_cookies(WebKitWebContext* context) {
 
 }  // namespace
 
-GtkApp::GtkApp(Builder builder, Context context)
-    : builder_(std::move(builder)), context_(std::move(context)), main_thread_(std::this_thread::get_id()) {
+GtkApp::GtkApp(Builder builder, Context context, std::unique_ptr<SingleInstance> instance)
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      main_thread_(std::this_thread::get_id()),
+      instance_(std::move(instance)) {
     pool_ = g_thread_pool_new(run_pooled, nullptr, static_cast<gint>(std::max(2u, g_get_num_processors())), FALSE,
                               nullptr);
 
     g_set_application_name(context_.config.product_name.c_str());
+    // The shell brings no menu bar of its own, so the default one goes in.
+    menu_bar_ = shell::default_menu_bar(g_get_application_name());
+    if (instance_)
+        instance_->on_launch([this] {
+            if (const auto& routine = builder_.second_launch_routine()) routine(*this);
+        });
     const Icon& icon = context_.default_window_icon;
     if (icon.rgba) {
         GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
@@ -73,6 +83,7 @@ GtkApp::GtkApp(Builder builder, Context context)
 }
 
 GtkApp::~GtkApp() {
+    trays_.clear();
     windows_.clear();
     if (pool_) g_thread_pool_free(pool_, FALSE, TRUE);
 }
@@ -94,6 +105,76 @@ Window* GtkApp::window(std::string_view label) {
     for (auto& w : windows_)
         if (w->label() == label) return w.get();
     return nullptr;
+}
+
+Outcome GtkApp::add_tray_icon(TrayIcon icon) {
+    if (icon.on_menu_event) menu_routines_.push_back(std::move(icon.on_menu_event));
+    GtkTray::Handlers handlers;
+    handlers.icon_event = [this, routine = std::move(icon.on_icon_event)](const IconEvent& event) {
+        if (routine) routine(*this, event);
+    };
+    handlers.menu_click = [this](std::string_view id) { menu_event(id); };
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    trays_.push_back(
+        std::make_unique<GtkTray>(bus, context_.config.product_name, std::move(icon), std::move(handlers)));
+    if (bus) g_object_unref(bus);
+    return Ok{};
+}
+
+bool GtkApp::tray_shown() const {
+    for (const auto& tray : trays_)
+        if (tray->shown()) return true;
+    return false;
+}
+
+void GtkApp::menu_event(std::string_view id) {
+    for (const auto& routine : menu_routines_) routine(*this, id);
+}
+
+void GtkApp::menu_item_activated(GtkShellWindow& window, const MenuItem& item) {
+    perform(item.action, window);
+    menu_event(item.id);
+}
+
+void GtkApp::perform(StandardAction action, GtkShellWindow& window) {
+    switch (action) {
+        case StandardAction::Custom: break;
+        case StandardAction::About: show_about(window); break;
+        case StandardAction::Hide:
+            // Like a close request of every window: hidden, or minimised
+            // while no status-bar icon could bring them back.
+            for (auto& w : windows_) {
+                if (tray_shown())
+                    w->hide();
+                else
+                    w->minimize();
+            }
+            break;
+        case StandardAction::Quit: request_exit(0); break;
+        case StandardAction::CloseWindow: window.request_close(); break;
+        case StandardAction::Undo: window.edit(WEBKIT_EDITING_COMMAND_UNDO); break;
+        case StandardAction::Redo: window.edit(WEBKIT_EDITING_COMMAND_REDO); break;
+        case StandardAction::Cut: window.edit(WEBKIT_EDITING_COMMAND_CUT); break;
+        case StandardAction::Copy: window.edit(WEBKIT_EDITING_COMMAND_COPY); break;
+        case StandardAction::Paste: window.edit(WEBKIT_EDITING_COMMAND_PASTE); break;
+        case StandardAction::SelectAll: window.edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
+        case StandardAction::ToggleFullScreen: window.toggle_fullscreen(); break;
+        case StandardAction::Minimize: window.minimize(); break;
+        case StandardAction::Zoom: window.toggle_maximized(); break;
+    }
+}
+
+// Name, version and icon only: the shell sets no rights notice or authors.
+void GtkApp::show_about(GtkShellWindow& window) {
+    const SemanticVersion& v = context_.package.version;
+    std::string version = std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
+    const Icon& icon = context_.default_window_icon;
+    GdkPixbuf* logo = icon.rgba ? gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                                           icon.height, icon.width * 4, nullptr, nullptr)
+                                : nullptr;
+    gtk_show_about_dialog(window.widget(), "program-name", context_.package.name.c_str(), "version", version.c_str(),
+                          "logo", logo, nullptr);
+    if (logo) g_object_unref(logo);
 }
 
 void GtkApp::window_event(Window& window, const WindowEvent& event) {
@@ -121,6 +202,7 @@ void GtkApp::run() {
     run_on_main([this] { ready(); });
     gtk_main();
     int code = exit_code_;
+    trays_.clear();
     windows_.clear();
     std::exit(code);
 }
@@ -130,7 +212,15 @@ Result<std::unique_ptr<Application>> build(Builder builder, Context context) {
     // folders; the bundle identifier keeps both stable whatever the file is called.
     g_set_prgname(context.config.identifier.c_str());
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the display");
-    return std::unique_ptr<Application>(std::make_unique<GtkApp>(std::move(builder), std::move(context)));
+    // A second launch in the same session brings the running shell forward
+    // instead of opening a second window.
+    auto instance = std::make_unique<SingleInstance>(context.config.identifier);
+    if (instance->another_runs()) {
+        instance->notify_running();
+        std::exit(0);
+    }
+    return std::unique_ptr<Application>(
+        std::make_unique<GtkApp>(std::move(builder), std::move(context), std::move(instance)));
 }
 
 }  // namespace platform::gtk

@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "platform/builder.h"
+#include "platform/gtk/gtk_tray.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/single_instance.h"
+#include "platform/menu.h"
 
 namespace platform::gtk {
 
 class GtkApp final : public Application, public App {
 public:
-    GtkApp(Builder builder, Context context);
+    GtkApp(Builder builder, Context context, std::unique_ptr<SingleInstance> instance);
     ~GtkApp() override;
 
     // App
@@ -22,6 +25,8 @@ public:
     void spawn(std::function<void()> fn) override;
     void request_exit(int code) override;
     Window* window(std::string_view label) override;
+    Outcome add_tray_icon(TrayIcon icon) override;
+    bool tray_shown() const override;
 
     // Application
     [[noreturn]] void run() override;
@@ -30,13 +35,25 @@ public:
     void window_event(Window& window, const WindowEvent& event);
     void window_destroyed(Window& window);
 
+    // The menu bar every window carries.
+    const Menu& menu_bar() const { return menu_bar_; }
+    // A menu-bar item chosen in `window`: its command, then the menu-event routines.
+    void menu_item_activated(GtkShellWindow& window, const MenuItem& item);
+
 private:
     void ready();
+    void menu_event(std::string_view id);
+    void perform(StandardAction action, GtkShellWindow& window);
+    void show_about(GtkShellWindow& window);
 
     Builder builder_;
     Context context_;
     std::thread::id main_thread_;
+    Menu menu_bar_;
+    std::unique_ptr<SingleInstance> instance_;
     std::vector<std::unique_ptr<GtkShellWindow>> windows_;
+    std::vector<std::unique_ptr<GtkTray>> trays_;
+    std::vector<MenuEventRoutine> menu_routines_;
     GThreadPool* pool_ = nullptr;
     std::atomic<int> exit_code_{0};
 };

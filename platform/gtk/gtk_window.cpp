@@ -5,6 +5,7 @@
 #endif
 
 #include "platform/gtk/gtk_app.h"
+#include "platform/gtk/gtk_menu.h"
 
 namespace platform::gtk {
 
@@ -44,9 +45,14 @@ GtkShellWindow::GtkShellWindow(GtkApp& app, const WindowConfig& config)
     if (config.maximized) gtk_window_maximize(window_);
     if (config.fullscreen) gtk_window_fullscreen(window_);
 
+    // The menu bar sits above the page, inside the window's size.
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    add_menu_bar(GTK_BOX(box));
     GtkWidget* view = GTK_WIDGET(webview_->widget());
-    gtk_container_add(GTK_CONTAINER(window_), view);
+    gtk_box_pack_start(GTK_BOX(box), view, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), box);
     gtk_widget_show(view);
+    gtk_widget_show(box);
 
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
@@ -79,7 +85,10 @@ void GtkShellWindow::on_main(std::function<void()> fn) {
 
 void GtkShellWindow::show() {
     on_main([this] {
-        if (!destroyed_) gtk_widget_show(GTK_WIDGET(window_));
+        if (destroyed_) return;
+        gtk_widget_show(GTK_WIDGET(window_));
+        // Showing a minimised window restores it, as ordering it front does on macOS.
+        if (minimized_) present();
     });
 }
 
@@ -89,19 +98,65 @@ void GtkShellWindow::hide() {
     });
 }
 
+void GtkShellWindow::minimize() {
+    on_main([this] {
+        if (!destroyed_) gtk_window_iconify(window_);
+    });
+}
+
+void GtkShellWindow::request_close() {
+    if (!destroyed_) gtk_window_close(window_);
+}
+
+void GtkShellWindow::toggle_fullscreen() {
+    if (destroyed_) return;
+    if (fullscreen_)
+        gtk_window_unfullscreen(window_);
+    else
+        gtk_window_fullscreen(window_);
+}
+
+void GtkShellWindow::toggle_maximized() {
+    if (destroyed_) return;
+    if (gtk_window_is_maximized(window_))
+        gtk_window_unmaximize(window_);
+    else
+        gtk_window_maximize(window_);
+}
+
+void GtkShellWindow::edit(const char* command) {
+    if (!destroyed_) webkit_web_view_execute_editing_command(webview_->widget(), command);
+}
+
+void GtkShellWindow::add_menu_bar(GtkBox* box) {
+    const Menu& menu = app_.menu_bar();
+    if (menu.items.empty()) return;
+    GtkAccelGroup* accel = gtk_accel_group_new();
+    gtk_window_add_accel_group(window_, accel);
+    GtkWidget* bar =
+        make_menu_bar(menu, accel, [this](const MenuItem& item) { app_.menu_item_activated(*this, item); });
+    g_object_unref(accel);
+    gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+}
+
 void GtkShellWindow::set_focus() {
     on_main([this] {
         if (destroyed_ || !is_visible() || minimized_) return;
-        guint32 time = gtk_get_current_event_time();
-#ifdef GDK_WINDOWING_X11
-        // Outside an input event (a D-Bus call, a second launch) the server's
-        // own time keeps focus-stealing prevention from ignoring the request.
-        GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
-        if (time == GDK_CURRENT_TIME && gdk_window && GDK_IS_X11_WINDOW(gdk_window))
-            time = gdk_x11_get_server_time(gdk_window);
-#endif
-        gtk_window_present_with_time(window_, time);
+        present();
     });
+}
+
+void GtkShellWindow::present() {
+    guint32 time = gtk_get_current_event_time();
+#ifdef GDK_WINDOWING_X11
+    // Outside an input event (a D-Bus call, a second launch) the server's
+    // own time keeps focus-stealing prevention from ignoring the request.
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (time == GDK_CURRENT_TIME && gdk_window && GDK_IS_X11_WINDOW(gdk_window))
+        time = gdk_x11_get_server_time(gdk_window);
+#endif
+    gtk_window_present_with_time(window_, time);
 }
 
 bool GtkShellWindow::is_visible() const { return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }
@@ -125,6 +180,8 @@ gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkShellWindow::on_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
     if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED)
         static_cast<GtkShellWindow*>(self)->minimized_ = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    if (event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN)
+        static_cast<GtkShellWindow*>(self)->fullscreen_ = event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN;
     return FALSE;
 }
 

@@ -21,6 +21,7 @@ public:
     std::string label() const override { return label_; }
     void show() override;
     void hide() override;
+    void minimize() override;
     void set_focus() override;
     bool is_visible() const override;
     bool is_minimized() const override { return minimized_; }
@@ -30,10 +31,22 @@ public:
     GtkWindow* widget() const { return window_; }
     bool destroyed() const { return destroyed_; }
 
+    // What the menu bar's window commands do.
+    // The same close request as the window's close button.
+    void request_close();
+    void toggle_fullscreen();
+    void toggle_maximized();
+    // A WebKit editing command ("Copy", "Undo", ...) on the focused field.
+    void edit(const char* command);
+
 private:
     // Runs now on the main thread, queued from any other.
     void on_main(std::function<void()> fn);
     void deliver(const WindowEvent& event);
+
+    void add_menu_bar(GtkBox* box);
+    // Deiconifies, raises and focuses the window.
+    void present();
 
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
@@ -49,6 +62,7 @@ private:
     std::unique_ptr<GtkShellWebView> webview_;
     std::vector<WindowEventListener> listeners_;
     bool minimized_ = false;
+    bool fullscreen_ = false;
     bool destroyed_ = false;
     int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
 };

@@ -5,6 +5,7 @@ import signal
 import time
 import unittest
 
+import desktop
 import harness as h
 
 TITLE = "Halvex 坐席工作台"
@@ -58,7 +59,12 @@ class StartUp(h.ShellTestCase):
 class CloseRequest(h.ShellTestCase):
 
     def test_wm_close_hides_window_and_page_keeps_running(self):
+        # A status-bar icon is shown to bring the window back; with none,
+        # closing minimises instead (test_tray.py).
+        watcher = desktop.Watcher()
+        self.addCleanup(watcher.stop)
         shell, wid, load = self.start_loaded_shell()
+        watcher.wait_item()
         before = self.server.wait_for("/beat", 10, lambda r: r.get("load") == load, count=2)
         last_n_before = max(int(r.get("n")) for r in before)
 

@@ -34,6 +34,10 @@ public:
         calls.push_back("hide");
         visible = false;
     }
+    void minimize() override {
+        calls.push_back("minimize");
+        minimized = true;
+    }
     void set_focus() override { calls.push_back(visible && !minimized ? "focus" : "focus-ignored"); }
     bool is_visible() const override { return visible; }
     bool is_minimized() const override { return minimized; }
@@ -69,13 +73,20 @@ public:
             if (w->label() == label) return w.get();
         return nullptr;
     }
+    platform::Outcome add_tray_icon(platform::TrayIcon icon) override {
+        if (!tray_failure.empty()) return platform::fail(tray_failure);
+        trays.push_back(std::move(icon));
+        return platform::Ok{};
+    }
+    bool tray_shown() const override { return tray_is_shown; }
     Window& add(std::string label) { return *windows.emplace_back(std::make_unique<Window>(std::move(label))); }
 
     std::vector<std::unique_ptr<Window>> windows;
     std::deque<std::function<void()>> queued;
     std::vector<int> exit_codes;
-
-private:
+    std::vector<platform::TrayIcon> trays;
+    bool tray_is_shown = true;
+    std::string tray_failure;  // non-empty: add_tray_icon fails with it
     platform::Context context_;
 };
 

@@ -2,6 +2,6 @@
 
 namespace autostart {
 
-bridge::Module module() { return bridge::Module{"autostart", {}}; }
+bridge::Module module() { return bridge::Module("autostart"); }
 
 }  // namespace autostart

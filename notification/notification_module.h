@@ -1,9 +1,67 @@
 #pragma once
+// The "notification" module: shows notifications for pages and reports the
+// user's answer as an "actionPerformed" event to the page's listeners.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/call.h"
 #include "bridge/module.h"
+#include "notification/notifier.h"
+#include "notification/options.h"
 
 namespace notification {
 
-// The "notification" module with its page adapter.
+// Runs a task off the calling thread (the shell's task pool).
+using Spawn = std::function<void(std::function<void()>)>;
+
+struct Listener {
+    std::string event;
+    bridge::Channel channel;
+};
+
+// Shared by every command and delivery for the whole run; each collection
+// has its own lock, never both held at once.
+class NotificationState : public std::enable_shared_from_this<NotificationState> {
+public:
+    NotificationState(std::shared_ptr<Notifier> notifier, std::string product_name);
+    // The task pool; until it is set, tasks run where they are started.
+    void set_spawn(Spawn spawn) { spawn_ = std::move(spawn); }
+    void spawn(std::function<void()> task) const { spawn_ ? spawn_(std::move(task)) : task(); }
+
+    void register_action_types(std::vector<ActionType> types);
+    std::vector<Action> actions_of(const std::string& action_type_id) const;
+    void add_listener(Listener listener);
+    void remove_listeners(std::string_view event, std::uint32_t channel_id);
+    bool has_listener(std::string_view event) const;
+    // Sends the JSON text to every listener of the event, in order.
+    void emit(std::string_view event, const std::string& json_text) const;
+
+    // Composes and starts one delivery; returns at once.
+    void notify(const Options& options);
+
+
+private:
+    std::shared_ptr<Notifier> notifier_;
+    std::string product_name_;
+    Spawn spawn_;
+    mutable std::mutex types_mutex_;
+    std::map<std::string, ActionType, std::less<>> types_;
+    mutable std::mutex listeners_mutex_;
+    std::vector<Listener> listeners_;
+};
+
+// The "actionPerformed" payload for an answer, or nothing when the answer
+// produces no event.
+std::optional<std::string> action_answer(const DeliveryAnswer& answer, const std::vector<Action>& buttons,
+                                         const json::object& echo);
+
+bridge::Module module(std::shared_ptr<NotificationState> state);
+
+// The module as the shell installs it: the desktop's notification server,
+// the shell's task pool.
 bridge::Module module();
 
 }  // namespace notification

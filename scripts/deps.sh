@@ -6,11 +6,15 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libboost-json1.81-dev libbenchmark-dev
+  # the bridge's fuzz smoke run (clang, libFuzzer) and its answer-script checks (node)
+  clang libclang-rt-14-dev nodejs
   # a private desktop for tests and the headless demo
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-bin
   python3 python3-gi gir1.2-gtk-3.0 python3-dbusmock
-  fonts-droid-fallback
+  # status-bar icon and menu tests: an X tray, the widgets' accessibility tree
+  trayer at-spi2-core gir1.2-atspi-2.0 gir1.2-gdkpixbuf-2.0
+  fonts-droid-fallback desktop-file-utils
 )
 
 missing=()

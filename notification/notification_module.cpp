@@ -84,12 +84,14 @@ void NotificationState::notify(const Options& options) {
         return;
     }
     if (options.action_type_id) delivery.buttons = actions_of(*options.action_type_id);
-    // A waiting delivery holds its thread for as long as the notification
-    // stays up, so it does not take one of the pool's.
-    std::thread([self = shared_from_this(), delivery = std::move(delivery), echo = options.echo] {
-        pthread_setname_np(pthread_self(), "notification");
+    auto deliver = [self = shared_from_this(), delivery = std::move(delivery), echo = options.echo] {
         DeliveryAnswer answer = self->notifier_->deliver(delivery);
         if (auto payload = action_answer(answer, delivery.buttons, echo)) self->emit(kActionPerformed, *payload);
+    };
+    if (waiting_runner_) return waiting_runner_(std::move(deliver));
+    std::thread([deliver = std::move(deliver)] {
+        pthread_setname_np(pthread_self(), "notification");
+        deliver();
     }).detach();
 }
 

@@ -30,6 +30,9 @@ public:
     // The task pool; until it is set, tasks run where they are started.
     void set_spawn(Spawn spawn) { spawn_ = std::move(spawn); }
     void spawn(std::function<void()> task) const { spawn_ ? spawn_(std::move(task)) : task(); }
+    // Where a waiting delivery runs: by default a detached thread of its own,
+    // since it holds the thread for as long as the notification stays up.
+    void set_waiting_runner(Spawn runner) { waiting_runner_ = std::move(runner); }
 
     void register_action_types(std::vector<ActionType> types);
     std::vector<Action> actions_of(const std::string& action_type_id) const;
@@ -47,6 +50,7 @@ private:
     std::shared_ptr<Notifier> notifier_;
     std::string product_name_;
     Spawn spawn_;
+    Spawn waiting_runner_;
     mutable std::mutex types_mutex_;
     std::map<std::string, ActionType, std::less<>> types_;
     mutable std::mutex listeners_mutex_;

@@ -2,7 +2,7 @@
 # Builds the shell with the bundled demo workbench (demo/, served on
 # 127.0.0.1:8765) and runs it. On a desktop the window opens there; without a
 # display it runs on a private Xvfb display, saves a screenshot once the page
-# has loaded, and quits.
+# has loaded, and quits through the tray menu's "退出".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=8765
@@ -31,6 +31,11 @@ if [ "$DEMO_INNER" = desktop ]; then
   exit $exec_status
 fi
 
+# A stand-in panel, so that the tray icon has a host and its menu can be used.
+watcher_log=$(mktemp)
+/usr/bin/python3 tests/e2e/sni_watcher.py >"$watcher_log" &
+for _ in $(seq 100); do grep -q ready "$watcher_log" && break; sleep 0.1; done
+
 "$build/corvane-seat" &
 shell=$!
 # The page is in when its script has been fetched; give it a moment to paint.
@@ -39,7 +44,20 @@ sleep 3
 shot="$PWD/$build/screenshot.png"
 import -window root "$shot"
 echo "screenshot: $shot" >&2
-kill -TERM $shell
+/usr/bin/python3 - <<'PY'
+import sys, time
+sys.path.insert(0, "tests/e2e")
+import desktop
+watcher = ("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher")
+for _ in range(100):
+    items = desktop.get_property(*watcher, "RegisteredStatusNotifierItems")
+    if items:
+        break
+    time.sleep(0.1)
+item = desktop.Item(items[0])
+item.event(item.number_of("退出"), "clicked")
+print("chose 退出 in the tray menu", file=sys.stderr)
+PY
 status=0
 wait $shell || status=$?
 echo "shell ended with status $status" >&2

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "notification/desktop_notifier.h"
+#include "notification/page_scripts.h"
 #include "shell/configuration.h"
 
 namespace notification {
@@ -98,7 +99,12 @@ void NotificationState::notify(const Options& options) {
 bridge::Module module(std::shared_ptr<NotificationState> state) {
     using bridge::Arguments;
     using bridge::Call;
-    bridge::Module m("notification");
+#ifdef _WIN32
+    constexpr bool kWindows = true;
+#else
+    constexpr bool kWindows = false;
+#endif
+    bridge::Module m("notification", replacement_script(kWindows));
 
     // Arguments are read while the call is at hand; the work and the answer
     // run as a task.

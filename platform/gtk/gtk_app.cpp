@@ -9,7 +9,7 @@
 
 #include "platform/fatal.h"
 #include "platform/gtk/app_scheme.h"
-#include "shell/app_menu.h"
+#include "platform/default_menu.h"
 
 namespace platform::gtk {
 
@@ -56,7 +56,7 @@ GtkApp::GtkApp(Builder builder, Context context, std::unique_ptr<SingleInstance>
 
     g_set_application_name(context_.config.product_name.c_str());
     // The shell brings no menu bar of its own, so the default one goes in.
-    menu_bar_ = shell::default_menu_bar(g_get_application_name());
+    menu_bar_ = platform::default_menu_bar(g_get_application_name());
     if (instance_)
         instance_->on_launch([this] {
             if (const auto& routine = builder_.second_launch_routine()) routine(*this);

@@ -5,7 +5,7 @@
 
 #include "fakes.h"
 #include "platform/menu.h"
-#include "shell/app_menu.h"
+#include "platform/default_menu.h"
 #include "src/routines.h"
 
 namespace {
@@ -71,7 +71,7 @@ void expect_items(const MenuItem& submenu, const std::vector<Expected>& expected
 }
 
 TEST(DefaultMenuBar, SixSubmenusWithTheLinuxKeys) {
-    const platform::Menu bar = shell::default_menu_bar("Halvex坐席工作台");
+    const platform::Menu bar = platform::default_menu_bar("Halvex坐席工作台");
     std::vector<std::string> titles;
     for (const auto& sub : bar.items) {
         EXPECT_EQ(sub.kind, MenuItemKind::Submenu);
@@ -104,14 +104,14 @@ TEST(DefaultMenuBar, SixSubmenusWithTheLinuxKeys) {
 }
 
 TEST(DefaultMenuBar, AnAmpersandInTheNameIsShownLiterally) {
-    const platform::Menu bar = shell::default_menu_bar("R&D");
+    const platform::Menu bar = platform::default_menu_bar("R&D");
     EXPECT_EQ(platform::display_label(bar.items[0].label), "R&D");
     EXPECT_EQ(platform::display_label(bar.items[0].items[0].label), "About R&D");
     EXPECT_EQ(platform::display_label(bar.items[0].items.back().label), "Quit R&D");
 }
 
 TEST(DefaultMenuBar, ItsClicksNeverReachTheTrayMenusBehaviour) {
-    const platform::Menu bar = shell::default_menu_bar("Halvex坐席工作台");
+    const platform::Menu bar = platform::default_menu_bar("Halvex坐席工作台");
     std::vector<const MenuItem*> all;
     walk(bar.items, all);
     std::set<std::string> ids;
@@ -129,7 +129,7 @@ TEST(DefaultMenuBar, ItsClicksNeverReachTheTrayMenusBehaviour) {
     EXPECT_TRUE(app.exit_codes.empty());
 
     // A second bar draws fresh numbers from the same counter.
-    const platform::Menu again = shell::default_menu_bar("Halvex坐席工作台");
+    const platform::Menu again = platform::default_menu_bar("Halvex坐席工作台");
     std::vector<const MenuItem*> more;
     walk(again.items, more);
     for (const MenuItem* item : more) EXPECT_FALSE(ids.count(item->id)) << item->id;

@@ -1,15 +1,10 @@
-#include "shell/app_menu.h"
+#include "platform/default_menu.h"
 
 #include <string>
 
-namespace shell {
+namespace platform {
 
 namespace {
-
-using platform::Accelerator;
-using platform::MenuItem;
-using platform::StandardAction;
-using platform::SubmenuRole;
 
 // A name goes into a label literally, so its "&" must not become a marker.
 std::string literal(std::string_view text) {
@@ -27,7 +22,7 @@ Accelerator primary(std::string key, unsigned more = 0) {
 
 }  // namespace
 
-platform::Menu default_menu_bar(std::string_view app_name) {
+Menu default_menu_bar(std::string_view app_name) {
     const std::string name = literal(app_name);
     platform::Menu bar;
 
@@ -64,4 +59,4 @@ platform::Menu default_menu_bar(std::string_view app_name) {
     return bar;
 }
 
-}  // namespace shell
+}  // namespace platform

@@ -6,9 +6,9 @@
 
 #include "platform/menu.h"
 
-namespace shell {
+namespace platform {
 
 // app_name: the name the desktop reports for the running application.
-platform::Menu default_menu_bar(std::string_view app_name);
+Menu default_menu_bar(std::string_view app_name);
 
-}  // namespace shell
+}  // namespace platform

@@ -73,10 +73,14 @@ void Bridge::attach(platform::WebView& view, std::string window_label) {
 }
 
 void Bridge::document_committed(std::string_view webview, std::string url) {
-    pages_->document_committed(webview, std::move(url));
+    std::uint64_t document = pages_->document_committed(webview, std::move(url));
+    if (document) modules_->each([&](const Module& m) { m.document_changed(webview, document); });
 }
 
-void Bridge::detach(std::string_view webview) { pages_->detach(webview); }
+void Bridge::detach(std::string_view webview) {
+    pages_->detach(webview);
+    modules_->each([&](const Module& m) { m.document_changed(webview, 0); });
+}
 
 SchemeOutcome Bridge::handle_scheme_request(std::string_view webview, SchemeRequest request, SchemeResponder respond) {
     if (request.method == "OPTIONS") {

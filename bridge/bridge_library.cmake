@@ -5,6 +5,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(BRIDGE_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 
 set(HALVEX_BRIDGE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+include("${CMAKE_CURRENT_LIST_DIR}/scripts/page_scripts.cmake")
 
 # bridge_embed_text(<output .cpp> <namespace> <symbol>=<file> ...): embeds text
 # files as std::string_view constants, regenerated when a file changes.
@@ -20,8 +21,8 @@ function(bridge_embed_text output namespace)
   add_custom_command(
     OUTPUT "${output}"
     COMMAND "${CMAKE_COMMAND}" "-DOUT=${output}" "-DNAMESPACE=${namespace}" "-DENTRIES=${entries_arg}"
-            -P "${HALVEX_BRIDGE_DIR}/embed_text.cmake"
-    DEPENDS ${files} "${HALVEX_BRIDGE_DIR}/embed_text.cmake"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text.cmake"
+    DEPENDS ${files} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_text.cmake"
     COMMENT "Embedding ${namespace} texts"
     VERBATIM)
 endfunction()
@@ -40,4 +41,5 @@ function(halvex_bridge_library name)
   target_include_directories(${name} PUBLIC "${root}")
   target_compile_features(${name} PUBLIC cxx_std_20)
   target_link_libraries(${name} PUBLIC Boost::json PkgConfig::BRIDGE_GLIB)
+  halvex_page_scripts(${name})
 endfunction()

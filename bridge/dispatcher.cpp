@@ -24,6 +24,11 @@ bool ModuleRegistry::with(std::string_view name, const std::function<void(const 
     return false;
 }
 
+void ModuleRegistry::each(const std::function<void(const Module&)>& fn) const {
+    std::shared_lock lock(mutex_);
+    for (const auto& m : modules_) fn(m);
+}
+
 void write_to_stderr(std::string_view line) {
     std::string text(line);
     text += '\n';

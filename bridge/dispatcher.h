@@ -38,6 +38,8 @@ public:
     // Runs fn with the module of that name under the registry's lock, for the
     // handler's synchronous part; false when no module has that name.
     bool with(std::string_view name, const std::function<void(const Module&)>& fn) const;
+    // Runs fn with every module, in installation order, under the lock.
+    void each(const std::function<void(const Module&)>& fn) const;
 
 private:
     mutable std::shared_mutex mutex_;

@@ -76,6 +76,7 @@ DesktopNotifier::DesktopNotifier(std::string app_name, std::string desktop_entry
 DesktopNotifier::~DesktopNotifier() {
     if (connection_) {
         if (subscription_) g_dbus_connection_signal_unsubscribe(connection_, subscription_);
+        if (owner_subscription_) g_dbus_connection_signal_unsubscribe(connection_, owner_subscription_);
         g_object_unref(connection_);
     }
 }
@@ -92,28 +93,43 @@ GDBusConnection* DesktopNotifier::connection() {
         // signals are dispatched on the main loop.
         subscription_ = g_dbus_connection_signal_subscribe(connection_, kBusName, kInterface, nullptr, kPath, nullptr,
                                                            G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
-
-        GVariant* reply = g_dbus_connection_call_sync(connection_, kBusName, kPath, kInterface, "GetCapabilities",
-                                                      nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
-                                                      kCallTimeoutMs, nullptr, &error);
-        if (!reply) {
-            g_clear_error(&error);
-            return;
-        }
-        GVariantIter* iter = nullptr;
-        const char* capability = nullptr;
-        g_variant_get(reply, "(as)", &iter);
-        while (g_variant_iter_next(iter, "&s", &capability)) capabilities_.insert(capability);
-        g_variant_iter_free(iter);
-        g_variant_unref(reply);
+        // A server that quits or is replaced never answers what it showed,
+        // and the next one may support other things.
+        owner_subscription_ = g_dbus_connection_signal_subscribe(
+            connection_, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+            kBusName, G_DBUS_SIGNAL_FLAGS_NONE, on_owner_changed, this, nullptr);
     });
     return connection_;
+}
+
+std::set<std::string> DesktopNotifier::capabilities(GDBusConnection* bus) {
+    std::lock_guard lock(capabilities_mutex_);
+    if (capabilities_) return *capabilities_;
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, kBusName, kPath, kInterface, "GetCapabilities", nullptr,
+                                                  G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs,
+                                                  nullptr, &error);
+    if (!reply) {
+        // No server yet: asked again with the next notification.
+        g_clear_error(&error);
+        return {};
+    }
+    std::set<std::string> found;
+    GVariantIter* iter = nullptr;
+    const char* capability = nullptr;
+    g_variant_get(reply, "(as)", &iter);
+    while (g_variant_iter_next(iter, "&s", &capability)) found.insert(capability);
+    g_variant_iter_free(iter);
+    g_variant_unref(reply);
+    capabilities_ = found;
+    return found;
 }
 
 DeliveryAnswer DesktopNotifier::deliver(const Delivery& delivery) {
     GDBusConnection* bus = connection();
     if (!bus) return {};
-    NotifyCall call = notify_call(delivery, capabilities_, app_name_, desktop_entry_);
+    const std::set<std::string> capabilities = this->capabilities(bus);
+    NotifyCall call = notify_call(delivery, capabilities, app_name_, desktop_entry_);
 
     GVariantBuilder actions, hints;
     g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -129,9 +145,11 @@ DeliveryAnswer DesktopNotifier::deliver(const Delivery& delivery) {
     char* uuid_text = g_uuid_string_random();
     std::string uuid(uuid_text);
     g_free(uuid_text);
+    std::uint64_t departures = 0;
     {
         std::lock_guard lock(registry_mutex_);
         registry_[uuid] = tracking;
+        departures = departures_;
     }
     auto forget = [&](std::optional<std::uint32_t> server_id) {
         std::lock_guard lock(registry_mutex_);
@@ -155,12 +173,16 @@ DeliveryAnswer DesktopNotifier::deliver(const Delivery& delivery) {
     g_variant_get(reply, "(u)", &server_id);
     g_variant_unref(reply);
     // Without action support the server can report no answer at all.
-    if (!delivery.waiting || !capabilities_.count("actions")) {
+    if (!delivery.waiting || !capabilities.count("actions")) {
         forget(std::nullopt);
         return {};
     }
     {
         std::lock_guard lock(registry_mutex_);
+        if (departures_ != departures) {
+            registry_.erase(uuid);
+            return {};
+        }
         by_server_id_[server_id] = uuid;
     }
     DeliveryAnswer answer;
@@ -188,6 +210,36 @@ void DesktopNotifier::finish(std::uint32_t server_id, DeliveryAnswer answer) {
     tracking->done = true;
     tracking->answer = answer;
     tracking->changed.notify_all();
+}
+
+void DesktopNotifier::server_changed(bool old_server_gone) {
+    {
+        std::lock_guard lock(capabilities_mutex_);
+        capabilities_.reset();
+    }
+    if (!old_server_gone) return;
+    std::vector<std::shared_ptr<Tracking>> waiting;
+    {
+        std::lock_guard lock(registry_mutex_);
+        ++departures_;
+        for (const auto& [server_id, uuid] : by_server_id_)
+            if (auto record = registry_.find(uuid); record != registry_.end()) waiting.push_back(record->second);
+    }
+    for (const auto& tracking : waiting) {
+        std::lock_guard lock(tracking->mutex);
+        if (tracking->done) continue;
+        tracking->done = true;
+        tracking->answer = {};
+        tracking->changed.notify_all();
+    }
+}
+
+void DesktopNotifier::on_owner_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                       GVariant* parameters, gpointer data) {
+    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sss)"))) return;
+    const char* old_owner = nullptr;
+    g_variant_get(parameters, "(&s&s&s)", nullptr, &old_owner, nullptr);
+    static_cast<DesktopNotifier*>(data)->server_changed(*old_owner != '\0');
 }
 
 void DesktopNotifier::on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,

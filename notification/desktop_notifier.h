@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,22 +44,34 @@ public:
 
 private:
     struct Tracking;
-    // The bus and the server's capabilities, found on first use.
+    // The bus, found on first use.
     GDBusConnection* connection();
+    // The current server's capabilities, asked again after the server changed.
+    std::set<std::string> capabilities(GDBusConnection* bus);
     static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
                           GVariant* parameters, gpointer self);
+    static void on_owner_changed(GDBusConnection*, const char*, const char*, const char*, const char*,
+                                 GVariant* parameters, gpointer self);
     void finish(std::uint32_t server_id, DeliveryAnswer answer);
+    // Another server, or none, owns the name now: the waiting notifications
+    // will not be answered, and what the server can do must be asked again.
+    void server_changed(bool old_server_gone);
 
     std::string app_name_, desktop_entry_;
     std::once_flag connect_once_;
     GDBusConnection* connection_ = nullptr;
-    std::set<std::string> capabilities_;
+    std::mutex capabilities_mutex_;
+    std::optional<std::set<std::string>> capabilities_;
     guint subscription_ = 0;
+    guint owner_subscription_ = 0;
 
     // Deliveries in flight, keyed by a random UUID; the server's id finds them.
     std::mutex registry_mutex_;
     std::map<std::string, std::shared_ptr<Tracking>> registry_;
     std::map<std::uint32_t, std::string> by_server_id_;
+    // Counts departures of the server, so a delivery can tell whether its
+    // server left before the delivery was registered.
+    std::uint64_t departures_ = 0;
 };
 
 }  // namespace notification

@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/context.h"
 #include "platform/result.h"
@@ -24,6 +27,12 @@ public:
     virtual void request_exit(int code) = 0;
     // Exact label match; nullptr when there is no such window. Main thread.
     virtual Window* window(std::string_view label) = 0;
+    // Labels of every window, in creation order. Main thread.
+    virtual std::vector<std::string> window_labels() const = 0;
+    // The desktop's monitors and the pointer, in physical pixels; the
+    // pointer is unknown when no pointing device is attached. Main thread.
+    virtual std::vector<Monitor> monitors() const = 0;
+    virtual std::optional<PhysicalPosition> cursor_position() const = 0;
     // Registers a status-bar icon for the rest of the run; its menu-event
     // routine hears item clicks of every menu of the application. Main thread.
     virtual Outcome add_tray_icon(TrayIcon icon) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/webview.h"
@@ -36,6 +37,41 @@ private:
 
 using WindowEventListener = std::function<void(const WindowEvent&)>;
 
+// Geometry in physical pixels (logical pixels times the scale factor),
+// positions in the desktop's coordinates.
+struct PhysicalPosition {
+    int x = 0, y = 0;
+};
+struct PhysicalSize {
+    int width = 0, height = 0;
+};
+struct PhysicalRect {
+    PhysicalPosition position;
+    PhysicalSize size;
+};
+
+enum class Theme { Light, Dark };
+
+// What the window module answers about a window, read at one moment.
+struct WindowState {
+    std::string title;
+    PhysicalPosition inner_position, outer_position;  // client area, frame
+    PhysicalSize inner_size, outer_size;
+    double scale_factor = 1;
+    Theme theme = Theme::Light;
+    bool focused = false, maximized = false, fullscreen = false, always_on_top = false;
+    bool decorated = true, resizable = true, maximizable = true, minimizable = true, closable = true;
+    bool enabled = true;
+};
+
+struct Monitor {
+    std::string name;  // empty when the display does not tell
+    PhysicalRect bounds;
+    PhysicalRect work_area;  // without panels and docks
+    double scale_factor = 1;
+    bool primary = false;
+};
+
 // Window requests made on the main thread take effect at once; made from any
 // other thread they are queued to the main thread. Failures are silent: the
 // shell's routines never report them.
@@ -55,6 +91,16 @@ public:
     // from the next turn of the loop on.
     virtual void on_event(WindowEventListener listener) = 0;
     virtual WebView& webview() = 0;
+
+    // Main thread.
+    virtual WindowState state() const = 0;
+    // Maximises, or restores a maximised window; nothing when the window
+    // cannot be resized or maximised.
+    virtual void toggle_maximize() = 0;
+    // The hosted web view's place inside the window's client area.
+    virtual PhysicalRect webview_bounds() const = 0;
+    // Opens the web view's inspector, or closes it when open.
+    virtual void toggle_devtools() = 0;
 };
 
 }  // namespace platform

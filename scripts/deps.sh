@@ -6,9 +6,11 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
-  libgtest-dev libgmock-dev libboost-json1.81-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libboost-json1.81-dev libbenchmark-dev libicu-dev
   # the bridge's fuzz smoke run (clang, libFuzzer) and its answer-script checks (node)
   clang libclang-rt-14-dev nodejs
+  # the page tests' test certificate for their https run
+  openssl
   # a private desktop for tests and the headless demo
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-bin
   python3 python3-gi gir1.2-gtk-3.0 python3-dbusmock

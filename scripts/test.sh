@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build/test
-cmake -S . -B "$build" -DWORKBENCH_URL=http://127.0.0.1:47810/app -DWARNINGS_AS_ERRORS=ON >/dev/null
+cmake -S . -B "$build" -DWORKBENCH_URL=http://127.0.0.1:47810/app -DWARNINGS_AS_ERRORS=ON \
+  -DHALVEX_TEST_HOOKS=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"

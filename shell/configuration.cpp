@@ -6,6 +6,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "bridge/modules/page_scripts.h"
+#include "notification/page_scripts.h"
 #include "shell/embedded.h"
 
 #ifndef HALVEX_WORKBENCH_URL
@@ -126,6 +128,10 @@ Result<platform::Context> build_context(const Literals& literals) {
     context.package = {std::string(kProductName), std::move(version.value()), "", std::string(kDescription),
                        std::string(kPackageName)};
     context.message_pattern = "brownfield";
+    // The API object first; the launch-at-login and notification adapters
+    // add their members to it.
+    context.global_api_scripts = bridge::global_api_scripts();
+    context.global_api_scripts.emplace_back(notification::api_script());
     return context;
 }
 

@@ -9,6 +9,8 @@
 
 #include "platform/fatal.h"
 #include "platform/gtk/app_scheme.h"
+#include "platform/gtk/page_bridge.h"
+#include "platform/gtk/rendering.h"
 #include "platform/default_menu.h"
 
 namespace platform::gtk {
@@ -72,6 +74,10 @@ GtkApp::GtkApp(Builder builder, Context context, std::unique_ptr<SingleInstance>
     WebKitWebContext* web = webkit_web_context_get_default();
     register_app_scheme(web, context_.assets);
     keep_cookies(web);
+    prepare_rendering();
+    // Installs the modules and registers the "ipc" scheme, so it comes
+    // before the first web view.
+    page_bridge_ = std::make_unique<PageBridge>(*this, builder_, context_);
 
     // A logout or `kill` ends the run like a quit, so the web view's stores
     // are written out.
@@ -105,6 +111,51 @@ Window* GtkApp::window(std::string_view label) {
     for (auto& w : windows_)
         if (w->label() == label) return w.get();
     return nullptr;
+}
+
+std::vector<std::string> GtkApp::window_labels() const {
+    std::vector<std::string> labels;
+    for (const auto& w : windows_)
+        if (!w->destroyed()) labels.push_back(w->label());
+    return labels;
+}
+
+namespace {
+PhysicalRect physical(const GdkRectangle& r, int scale) {
+    return {{r.x * scale, r.y * scale}, {r.width * scale, r.height * scale}};
+}
+}  // namespace
+
+std::vector<Monitor> GtkApp::monitors() const {
+    std::vector<Monitor> out;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return out;
+    GdkMonitor* primary = gdk_display_get_primary_monitor(display);
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkMonitor* m = gdk_display_get_monitor(display, i);
+        int scale = gdk_monitor_get_scale_factor(m);
+        GdkRectangle geometry{}, work{};
+        gdk_monitor_get_geometry(m, &geometry);
+        gdk_monitor_get_workarea(m, &work);
+        const char* model = gdk_monitor_get_model(m);
+        out.push_back({model ? model : "", physical(geometry, scale), physical(work, scale),
+                       static_cast<double>(scale), m == primary});
+    }
+    // X servers without RandR output names mark no primary; the first one is.
+    if (!primary && !out.empty()) out.front().primary = true;
+    return out;
+}
+
+std::optional<PhysicalPosition> GtkApp::cursor_position() const {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return std::nullopt;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+    int scale = monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+    return PhysicalPosition{x * scale, y * scale};
 }
 
 Outcome GtkApp::add_tray_icon(TrayIcon icon) {

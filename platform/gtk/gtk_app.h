@@ -14,6 +14,8 @@
 
 namespace platform::gtk {
 
+class PageBridge;
+
 class GtkApp final : public Application, public App {
 public:
     GtkApp(Builder builder, Context context, std::unique_ptr<SingleInstance> instance);
@@ -25,11 +27,17 @@ public:
     void spawn(std::function<void()> fn) override;
     void request_exit(int code) override;
     Window* window(std::string_view label) override;
+    std::vector<std::string> window_labels() const override;
+    std::vector<Monitor> monitors() const override;
+    std::optional<PhysicalPosition> cursor_position() const override;
     Outcome add_tray_icon(TrayIcon icon) override;
     bool tray_shown() const override;
 
     // Application
     [[noreturn]] void run() override;
+
+    // The page bridge every web view is built with.
+    PageBridge& page_bridge() { return *page_bridge_; }
 
     bool on_main_thread() const { return std::this_thread::get_id() == main_thread_; }
     void window_event(Window& window, const WindowEvent& event);
@@ -51,6 +59,7 @@ private:
     std::thread::id main_thread_;
     Menu menu_bar_;
     std::unique_ptr<SingleInstance> instance_;
+    std::unique_ptr<PageBridge> page_bridge_;  // outlives the windows
     std::vector<std::unique_ptr<GtkShellWindow>> windows_;
     std::vector<std::unique_ptr<GtkTray>> trays_;
     std::vector<MenuEventRoutine> menu_routines_;

@@ -32,6 +32,9 @@ GtkShellWindow::GtkShellWindow(GtkApp& app, const WindowConfig& config)
     }
     if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, static_cast<GdkWindowHints>(mask));
 
+    maximizable_ = config.maximizable;
+    minimizable_ = config.minimizable;
+    always_on_top_ = config.always_on_top;
     gtk_window_set_resizable(window_, config.resizable);
     gtk_window_set_deletable(window_, config.closable);
     gtk_window_set_decorated(window_, config.decorations);
@@ -157,6 +160,89 @@ void GtkShellWindow::present() {
         time = gdk_x11_get_server_time(gdk_window);
 #endif
     gtk_window_present_with_time(window_, time);
+}
+
+namespace {
+
+bool dark_theme() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return false;
+    gboolean prefer_dark = FALSE;
+    char* name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+    // Dark variants of a theme are named "<theme>-dark" (Adwaita-dark, ...).
+    bool dark = prefer_dark;
+    if (name) {
+        char* lower = g_ascii_strdown(name, -1);
+        dark = dark || g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark");
+        g_free(lower);
+        g_free(name);
+    }
+    return dark;
+}
+
+}  // namespace
+
+WindowState GtkShellWindow::state() const {
+    WindowState s;
+    if (const char* title = gtk_window_get_title(window_)) s.title = title;
+    int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
+    s.scale_factor = scale;
+    s.theme = dark_theme() ? Theme::Dark : Theme::Light;
+    s.focused = gtk_window_is_active(window_);
+    s.maximized = gtk_window_is_maximized(window_);
+    s.fullscreen = fullscreen_;
+    s.always_on_top = always_on_top_;
+    s.decorated = gtk_window_get_decorated(window_);
+    s.resizable = gtk_window_get_resizable(window_);
+    s.maximizable = maximizable_ && s.resizable;
+    s.minimizable = minimizable_;
+    s.closable = gtk_window_get_deletable(window_);
+    s.enabled = gtk_widget_get_sensitive(GTK_WIDGET(window_));
+
+    int width = 0, height = 0;
+    gtk_window_get_size(window_, &width, &height);
+    s.inner_size = {width * scale, height * scale};
+    s.outer_size = s.inner_size;
+    GdkWindow* gdk_window = destroyed_ ? nullptr : gtk_widget_get_window(GTK_WIDGET(window_));
+    if (gdk_window) {
+        int x = 0, y = 0;
+        gdk_window_get_origin(gdk_window, &x, &y);
+        s.inner_position = {x * scale, y * scale};
+        // The frame the window manager draws around the client area.
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(gdk_window, &frame);
+        s.outer_position = {frame.x * scale, frame.y * scale};
+        s.outer_size = {frame.width * scale, frame.height * scale};
+    }
+    return s;
+}
+
+void GtkShellWindow::toggle_maximize() {
+    if (destroyed_ || !maximizable_ || !gtk_window_get_resizable(window_)) return;
+    toggle_maximized();
+}
+
+PhysicalRect GtkShellWindow::webview_bounds() const {
+    GtkWidget* view = GTK_WIDGET(webview_->widget());
+    int scale = gtk_widget_get_scale_factor(view);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(view, GTK_WIDGET(window_), 0, 0, &x, &y);
+    return {{x * scale, y * scale},
+            {gtk_widget_get_allocated_width(view) * scale, gtk_widget_get_allocated_height(view) * scale}};
+}
+
+void GtkShellWindow::toggle_devtools() {
+    if (destroyed_) return;
+    WebKitWebView* view = webview_->widget();
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    if (!webkit_settings_get_enable_developer_extras(settings))
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+    if (webkit_web_inspector_get_web_view(inspector))
+        webkit_web_inspector_close(inspector);
+    else
+        webkit_web_inspector_show(inspector);
 }
 
 bool GtkShellWindow::is_visible() const { return !destroyed_ && gtk_widget_get_visible(GTK_WIDGET(window_)); }

@@ -27,6 +27,10 @@ public:
     bool is_minimized() const override { return minimized_; }
     void on_event(WindowEventListener listener) override;
     WebView& webview() override { return *webview_; }
+    WindowState state() const override;
+    void toggle_maximize() override;
+    PhysicalRect webview_bounds() const override;
+    void toggle_devtools() override;
 
     GtkWindow* widget() const { return window_; }
     bool destroyed() const { return destroyed_; }
@@ -64,6 +68,7 @@ private:
     bool minimized_ = false;
     bool fullscreen_ = false;
     bool destroyed_ = false;
+    bool maximizable_ = true, minimizable_ = true, always_on_top_ = false;
     int last_x_ = 0, last_y_ = 0, last_width_ = 0, last_height_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // window "main", a test module, and helpers to run the main loop and to
 // evaluate produced scripts in node.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +105,8 @@ private:
 inline std::optional<std::string> run_node(const std::string& program) {
     if (std::system("command -v node >/dev/null 2>&1") != 0) return std::nullopt;
     std::string dir = ::testing::TempDir();
-    std::string path = dir + "bridge_node_program.js";
+    // One file per process: CTest runs test cases in parallel.
+    std::string path = dir + "bridge_node_program_" + std::to_string(::getpid()) + ".js";
     std::ofstream(path, std::ios::binary) << program;
     std::string out;
     FILE* pipe = popen(("node " + path + " 2>&1").c_str(), "r");
@@ -112,6 +114,7 @@ inline std::optional<std::string> run_node(const std::string& program) {
     char buf[4096];
     while (std::size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
     pclose(pipe);
+    std::remove(path.c_str());
     return out;
 }
 

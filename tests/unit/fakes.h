@@ -43,6 +43,13 @@ public:
     bool is_minimized() const override { return minimized; }
     void on_event(platform::WindowEventListener listener) override { listeners.push_back(std::move(listener)); }
     platform::WebView& webview() override { return webview_; }
+    platform::WindowState state() const override { return window_state; }
+    void toggle_maximize() override {
+        calls.push_back("toggle-maximize");
+        window_state.maximized = !window_state.maximized;
+    }
+    platform::PhysicalRect webview_bounds() const override { return webview_rect; }
+    void toggle_devtools() override { calls.push_back("toggle-devtools"); }
 
     // What the platform does on a close request: every listener, then the
     // application's routines; the answer is whether the window may close.
@@ -54,6 +61,8 @@ public:
     }
 
     bool visible = true, minimized = false;
+    platform::WindowState window_state;
+    platform::PhysicalRect webview_rect;
     std::vector<std::string> calls;
     std::vector<platform::WindowEventListener> listeners;
 
@@ -73,6 +82,13 @@ public:
             if (w->label() == label) return w.get();
         return nullptr;
     }
+    std::vector<std::string> window_labels() const override {
+        std::vector<std::string> labels;
+        for (const auto& w : windows) labels.push_back(w->label());
+        return labels;
+    }
+    std::vector<platform::Monitor> monitors() const override { return monitor_list; }
+    std::optional<platform::PhysicalPosition> cursor_position() const override { return cursor; }
     platform::Outcome add_tray_icon(platform::TrayIcon icon) override {
         if (!tray_failure.empty()) return platform::fail(tray_failure);
         trays.push_back(std::move(icon));
@@ -87,6 +103,8 @@ public:
     std::vector<platform::TrayIcon> trays;
     bool tray_is_shown = true;
     std::string tray_failure;  // non-empty: add_tray_icon fails with it
+    std::vector<platform::Monitor> monitor_list;
+    std::optional<platform::PhysicalPosition> cursor;
     platform::Context context_;
 };
 

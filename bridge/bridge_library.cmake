@@ -32,7 +32,7 @@ function(halvex_bridge_library name)
   bridge_embed_text("${data_cpp}" bridge::embedded
     "kPermissionCatalogues=${HALVEX_BRIDGE_DIR}/permissions/catalogues.json"
     "kPermissionGrants=${HALVEX_BRIDGE_DIR}/permissions/grants.json")
-  set(sources answer bridge call channel dispatcher headers invoke_key json origin pages permission_set
+  set(sources answer bridge call channel dispatcher headers invoke_key json origin pages permission_set plugin_listeners
       posted_message scheme_request)
   list(TRANSFORM sources PREPEND "${HALVEX_BRIDGE_DIR}/")
   list(TRANSFORM sources APPEND ".cpp")

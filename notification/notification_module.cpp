@@ -37,27 +37,6 @@ std::vector<Action> NotificationState::actions_of(const std::string& id) const {
     return it == types_.end() ? std::vector<Action>{} : it->second.actions;
 }
 
-void NotificationState::add_listener(Listener listener) {
-    std::lock_guard lock(listeners_mutex_);
-    listeners_.push_back(std::move(listener));
-}
-
-void NotificationState::remove_listeners(std::string_view event, std::uint32_t channel_id) {
-    std::lock_guard lock(listeners_mutex_);
-    std::erase_if(listeners_, [&](const Listener& l) { return l.event == event && l.channel.id() == channel_id; });
-}
-
-bool NotificationState::has_listener(std::string_view event) const {
-    std::lock_guard lock(listeners_mutex_);
-    return std::any_of(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.event == event; });
-}
-
-void NotificationState::emit(std::string_view event, const std::string& json_text) const {
-    std::lock_guard lock(listeners_mutex_);
-    for (const auto& l : listeners_)
-        if (l.event == event) l.channel.send_json(json_text);
-}
-
 std::optional<std::string> action_answer(const DeliveryAnswer& answer, const std::vector<Action>& buttons,
                                          const json::object& echo) {
     std::string action_id;
@@ -79,7 +58,7 @@ void NotificationState::notify(const Options& options) {
     delivery.title = options.title.value_or(product_name_);
     delivery.body = options.body;
     delivery.sound = options.sound;
-    delivery.waiting = has_listener(kActionPerformed);
+    delivery.waiting = listeners_->has(kActionPerformed);
     if (!delivery.waiting) {
         spawn([notifier = notifier_, delivery = std::move(delivery)] { notifier->deliver(delivery); });
         return;
@@ -87,7 +66,8 @@ void NotificationState::notify(const Options& options) {
     if (options.action_type_id) delivery.buttons = actions_of(*options.action_type_id);
     auto deliver = [self = shared_from_this(), delivery = std::move(delivery), echo = options.echo] {
         DeliveryAnswer answer = self->notifier_->deliver(delivery);
-        if (auto payload = action_answer(answer, delivery.buttons, echo)) self->emit(kActionPerformed, *payload);
+        if (auto payload = action_answer(answer, delivery.buttons, echo))
+            self->listeners_->emit(kActionPerformed, *payload);
     };
     if (waiting_runner_) return waiting_runner_(std::move(deliver));
     std::thread([deliver = std::move(deliver)] {
@@ -143,24 +123,8 @@ bridge::Module module(std::shared_ptr<NotificationState> state) {
         // Nothing to remove: deliveries are not kept.
         state->spawn([respond = call.respond] { respond.ok(nullptr); });
     });
-    m.command("register_listener", [state](const Call& call) {
-        Arguments args(call);
-        auto event = args.required<std::string>("event");
-        if (!event) return call.respond.error(event.error().message);
-        auto channel = args.channel("handler");
-        if (!channel) return call.respond.error(channel.error().message);
-        state->add_listener({std::move(event.value()), std::move(channel.value())});
-        call.respond.ok(nullptr);
-    });
-    m.command("remove_listener", [state](const Call& call) {
-        Arguments args(call);
-        auto event = args.required<std::string>("event");
-        if (!event) return call.respond.error(event.error().message);
-        auto id = args.required<std::uint32_t>("channelId");
-        if (!id) return call.respond.error(id.error().message);
-        state->remove_listeners(event.value(), id.value());
-        call.respond.ok(nullptr);
-    });
+    // Listener bookkeeping is answered where the call arrives.
+    bridge::PluginListeners::add_commands(m, state->listeners());
     m.on_install([state](platform::App& app) {
         state->set_spawn([&app](std::function<void()> task) { app.spawn(std::move(task)); });
     });

@@ -9,6 +9,7 @@
 
 #include "bridge/call.h"
 #include "bridge/module.h"
+#include "bridge/plugin_listeners.h"
 #include "notification/notifier.h"
 #include "notification/options.h"
 
@@ -16,11 +17,6 @@ namespace notification {
 
 // Runs a task off the calling thread (the shell's task pool).
 using Spawn = std::function<void(std::function<void()>)>;
-
-struct Listener {
-    std::string event;
-    bridge::Channel channel;
-};
 
 // Shared by every command and delivery for the whole run; each collection
 // has its own lock, never both held at once.
@@ -36,11 +32,8 @@ public:
 
     void register_action_types(std::vector<ActionType> types);
     std::vector<Action> actions_of(const std::string& action_type_id) const;
-    void add_listener(Listener listener);
-    void remove_listeners(std::string_view event, std::uint32_t channel_id);
-    bool has_listener(std::string_view event) const;
-    // Sends the JSON text to every listener of the event, in order.
-    void emit(std::string_view event, const std::string& json_text) const;
+    // The page listener list; entries stay until a page removes them.
+    const std::shared_ptr<bridge::PluginListeners>& listeners() const { return listeners_; }
 
     // Composes and starts one delivery; returns at once.
     void notify(const Options& options);
@@ -53,8 +46,7 @@ private:
     Spawn waiting_runner_;
     mutable std::mutex types_mutex_;
     std::map<std::string, ActionType, std::less<>> types_;
-    mutable std::mutex listeners_mutex_;
-    std::vector<Listener> listeners_;
+    std::shared_ptr<bridge::PluginListeners> listeners_ = std::make_shared<bridge::PluginListeners>();
 };
 
 // The "actionPerformed" payload for an answer, or nothing when the answer
